@@ -1,6 +1,8 @@
 // Signing, the update settings, and "scourwell-db publish" run as a separate program on
 // temporary host files.
 
+#include "update/publish.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,7 +15,6 @@
 #include "foundation/record_lines.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/test_signing_key.h"
-#include "update/publish.h"
 #include "update/update_check.h"
 #include "update/update_settings.h"
 #include "update/update_signing.h"
@@ -80,7 +81,7 @@ TEST(SettingsTest, EnvironmentNamesTheServerAndAddsAKey) {
 }
 
 class PublishToolTest : public ::testing::Test {
-protected:
+  protected:
     PublishToolTest() {
         std::ofstream(Path("key.pem")) << key.privatePem;
         std::ofstream(Path("files.txt"), std::ios::binary) << kText;
@@ -88,21 +89,23 @@ protected:
     }
     std::string Path(const std::string& name) const { return machine.Root() + "/" + name; }
     int Tool(const std::string& args) const {
-        const std::string command = "'" + std::string(SCOURWELL_BIN_DIR) + "/scourwell-db' " + args + " >'" +
-                                    Path("tool.out") + "' 2>'" + Path("tool.err") + "'";
+        const std::string command = "'" + std::string(SCOURWELL_BIN_DIR) + "/scourwell-db' " +
+                                    args + " >'" + Path("tool.out") + "' 2>'" + Path("tool.err") +
+                                    "'";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    static constexpr const char* kText = "Scourwell database 2026-12-01\r\n[Start]\r\n[A]:a.exe\r\n_end\r\n";
+    static constexpr const char* kText =
+        "Scourwell database 2026-12-01\r\n[Start]\r\n[A]:a.exe\r\n_end\r\n";
     static constexpr const char* kInstaller = "installer bytes";
     TestMachine machine;
     testing::TestSigningKey key = testing::MakeTestSigningKey();
 };
 
 TEST_F(PublishToolTest, WritesTheFilesAStaticServerServes) {
-    ASSERT_EQ(Tool("publish '" + Path("files.txt") + "' '" + Path("out") + "' --installer '" + Path("setup.exe") +
-                   "' --key '" + Path("key.pem") + "'"),
+    ASSERT_EQ(Tool("publish '" + Path("files.txt") + "' '" + Path("out") + "' --installer '" +
+                   Path("setup.exe") + "' --key '" + Path("key.pem") + "'"),
               0)
         << Slurp(Path("tool.err"));
     const std::string version = Slurp(Path("out/updr2/swupd.txt"));
@@ -115,13 +118,14 @@ TEST_F(PublishToolTest, WritesTheFilesAStaticServerServes) {
     EXPECT_EQ(foundation::ExtractField(version, 3), Sha256Hex(database));
     EXPECT_EQ(foundation::ExtractField(version, 4), Sha256Hex(kInstaller));
     std::string text;
-    ASSERT_TRUE(database::UnpackDatabase(std::vector<unsigned char>(database.begin(), database.end()), text));
+    ASSERT_TRUE(database::UnpackDatabase(
+        std::vector<unsigned char>(database.begin(), database.end()), text));
     EXPECT_EQ(text, kText);
     EXPECT_TRUE(IsUsableDatabase(database));
 
     // Without an installer, with a build of its own: no installer checksum.
-    ASSERT_EQ(Tool("publish '" + Path("files.txt") + "' '" + Path("out2") + "' --build 'Scourwell (Build: 1.1.2027)' --key '" +
-                   Path("key.pem") + "'"),
+    ASSERT_EQ(Tool("publish '" + Path("files.txt") + "' '" + Path("out2") +
+                   "' --build 'Scourwell (Build: 1.1.2027)' --key '" + Path("key.pem") + "'"),
               0);
     const std::string second = Slurp(Path("out2/updr2/swupd.txt"));
     EXPECT_EQ(foundation::ExtractField(second, 2), "Scourwell (Build: 1.1.2027)");
@@ -132,7 +136,8 @@ TEST_F(PublishToolTest, WritesTheFilesAStaticServerServes) {
 TEST_F(PublishToolTest, RefusesWhatCannotBePublished) {
     std::ofstream(Path("lf.txt"), std::ios::binary) << "Version\n_end\n";
     std::ofstream(Path("semicolon.txt"), std::ios::binary) << "Version; 2\r\n_end\r\n";
-    std::ofstream(Path("bad.pem")) << "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n";
+    std::ofstream(Path("bad.pem"))
+        << "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n";
     struct Case {
         const char* name;
         std::string args;
@@ -140,12 +145,29 @@ TEST_F(PublishToolTest, RefusesWhatCannotBePublished) {
     };
     const Case cases[] = {
         {"no key", "publish '" + Path("files.txt") + "' '" + Path("out") + "'", 2},
-        {"unknown option", "publish '" + Path("files.txt") + "' '" + Path("out") + "' --key '" + Path("key.pem") + "' --x y", 2},
-        {"bad key", "publish '" + Path("files.txt") + "' '" + Path("out") + "' --key '" + Path("bad.pem") + "'", 1},
-        {"missing key file", "publish '" + Path("files.txt") + "' '" + Path("out") + "' --key '" + Path("none.pem") + "'", 1},
-        {"LF line ends", "publish '" + Path("lf.txt") + "' '" + Path("out") + "' --key '" + Path("key.pem") + "'", 1},
-        {"semicolon in version", "publish '" + Path("semicolon.txt") + "' '" + Path("out") + "' --key '" + Path("key.pem") + "'", 1},
-        {"missing installer", "publish '" + Path("files.txt") + "' '" + Path("out") + "' --installer '" + Path("none.exe") + "' --key '" + Path("key.pem") + "'", 1},
+        {"unknown option",
+         "publish '" + Path("files.txt") + "' '" + Path("out") + "' --key '" + Path("key.pem") +
+             "' --x y",
+         2},
+        {"bad key",
+         "publish '" + Path("files.txt") + "' '" + Path("out") + "' --key '" + Path("bad.pem") +
+             "'",
+         1},
+        {"missing key file",
+         "publish '" + Path("files.txt") + "' '" + Path("out") + "' --key '" + Path("none.pem") +
+             "'",
+         1},
+        {"LF line ends",
+         "publish '" + Path("lf.txt") + "' '" + Path("out") + "' --key '" + Path("key.pem") + "'",
+         1},
+        {"semicolon in version",
+         "publish '" + Path("semicolon.txt") + "' '" + Path("out") + "' --key '" + Path("key.pem") +
+             "'",
+         1},
+        {"missing installer",
+         "publish '" + Path("files.txt") + "' '" + Path("out") + "' --installer '" +
+             Path("none.exe") + "' --key '" + Path("key.pem") + "'",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
